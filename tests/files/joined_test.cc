@@ -124,6 +124,12 @@ TEST_F(JoinedFiles, AreFoundByAUri) {
             "Invalid: Unrecognized filesystem type in URI: nowhere://rows.csv");
 }
 
+TEST_F(JoinedFiles, AreNamedWithoutThePasswordOfAUri) {
+  const std::string uri = "mock://user:secret@host/rows.csv";
+  EXPECT_EQ(files::open_source({uri, uri}).status().ToString(),
+            "IOError: mock://host/rows.csv: there is no such file");
+}
+
 TEST_F(JoinedFiles, GetNullsWhereTheyLackAColumn) {
   write("1.csv", "a,b\n1,x\n");
   write("2.csv", "c,a\n2.5,2\n");
